@@ -167,18 +167,25 @@ TEST_F(ListFileTest, saveThenLoadGivesTheSameGridAndDropsDelRows) {
 }
 
 // A tenth field naming a protocol stays with its row; any other tenth field goes, as before. A
-// short form with a protocol is saved in the full form, as plain short forms are.
-TEST_F(ListFileTest, protocolMarksRoundTripAndOtherTenthFieldsAreDropped) {
-  std::string saved =
-      "\r\n1.2.3.4:1080\t|\t|\t|\t|\t|OK\t|Y\t|3\t|\t|socks5\t\r\n"
-      "5.6.7.8:80\t|\t|\t|\t|\t|\t|\t|\t|\t\r\n"
-      "127.0.1.15:1081\t|\t|\t|\t|\t|\t|\t|\t|\t|socks4\t\r\n";
+// user name and password, in any form pasted, go into an eleventh field. Short forms are saved
+// in the full form, as plain short forms are.
+TEST_F(ListFileTest, protocolsAndCredentialsRoundTripAndOtherTenthFieldsAreDropped) {
+  const std::string empty8 = "\t|\t|\t|\t|\t|\t|\t|\t|";
+  std::string saved = "\r\n1.2.3.4:1080\t|\t|\t|\t|\t|OK\t|Y\t|3\t|\t|socks5\t\r\n" +
+                      ("5.6.7.8:80" + empty8 + "\t\r\n") +
+                      ("127.0.1.15:1081" + empty8 + "\t|socks4\t\r\n") +
+                      ("127.0.1.16:8080" + empty8 + "\t|\t|al%7Cice:p%20w\t\r\n") +
+                      ("127.0.1.17:3128" + empty8 + "\t|\t|bob:pa:ss\t\r\n") +
+                      ("127.0.1.18:1080" + empty8 + "\t|socks5\t|c%3Aarol:x\t\r\n");
   WriteList(
       "1.2.3.4:1080|||||OK|Y|3||SOCKS5\r\n5.6.7.8:80|||||||||gopher\r\n"
-      "socks4://127.0.1.15:1081\r\n");
+      "socks4://127.0.1.15:1081\r\nhttp://al%7Cice:p%20w@127.0.1.16:8080\r\n"
+      "127.0.1.17:3128:bob:pa:ss\r\nsocks5://c%3aarol:x@127.0.1.18:1080\r\n");
   for (int round = 0; round < 2; ++round) {
     Load();
-    EXPECT_EQ(list.Row(1).protocol(), "socks5");
+    EXPECT_EQ(list.Row(1).protocol() + list.Row(6).protocol(), "socks5socks5");
+    EXPECT_EQ(list.Row(4).user() + "|" + list.Row(4).password() + "|" + list.Row(6).user(),
+              "al|ice|p w|c:arol");
     ASSERT_TRUE(GridExport(Window()));
     EXPECT_EQ(ReadList(), saved);
   }
